@@ -1,0 +1,170 @@
+// The web server over real HTTP on loopback: the page, the API, and every bad request a
+// browser or an attacker may send.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <vector>
+
+#include "config/temp_folder.hpp"
+#include "history/history_store.hpp"
+#include "history/history_test_support.hpp"
+#include "web/http_client.hpp"
+#include "web/listen_socket.hpp"
+#include "web/live_snapshot.hpp"
+#include "web/web_routes.hpp"
+#include "web/web_server.hpp"
+
+namespace helvanta {
+namespace {
+
+using testing::FullRow;
+using testing::Get;
+using testing::MinuteAt;
+using testing::SendRaw;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+class WebServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(folder.File("dygraphs"));
+    WriteBytes(folder.File("dygraphs/dygraph.min.js"), "var Dygraph;");
+    WriteBytes(folder.File("secret.txt"), "secret");
+    THistoryStore store;
+    std::vector<THistoryRow> rows{FullRow(MinuteAt(2026, 3, 2, 10, 0), 150), FullRow(MinuteAt(2026, 3, 2, 10, 1), 275),
+                                  FullRow(MinuteAt(2026, 4, 9, 12, 0), 1000)};
+    rows[1].hundredths[2].reset();
+    ASSERT_EQ(store.Write(folder.File("h.sqlite"), rows).fault, THistoryFault::kNone);
+    slot.Publish({"{\"connected\":true}", folder.File("h.sqlite")});
+  }
+
+  void StartServer(const std::string& user = "", const std::string& password = "", TWebServer::TLimits limits = {}) {
+    routes = std::make_unique<TWebRoutes>(slot, user, password, folder.File("dygraphs/"));
+    server = std::make_unique<TWebServer>(*routes, limits);
+    ASSERT_EQ(server->Start({"127.0.0.1", 0}), "");
+    port = server->Port();
+  }
+
+  TempFolder folder;
+  TSnapshotSlot slot;
+  std::unique_ptr<TWebRoutes> routes;
+  std::unique_ptr<TWebServer> server;
+  int port = 0;
+};
+
+TEST_F(WebServerTest, AnswersThePageAndTheApiAndRefusesEverythingElse) {
+  StartServer();
+  const std::string close = " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+  struct Case {
+    std::string request;  // a target for GET, or a whole raw request
+    int status;
+    std::string inBody;
+  };
+  const std::vector<Case> cases{
+      {"/", 200, "<script src=\"/app.js\""},
+      {"/app.js", 200, "/api/live"},
+      {"/style.css", 200, "body"},
+      {"/dygraphs/dygraph.min.js", 200, "var Dygraph;"},
+      {"/api/live", 200, "{\"connected\":true}"},
+      {"/api/day?date=2026-03-02", 200, "\"rows\":[[600,2,5,1.5],[601,null,5,2.75]]"},
+      {"/api/day?date=2026-03-03", 200, "\"rows\":[]"},
+      {"/api/energy?month=2026-03", 200, "\"days\":[[2,2.75]]"},
+      {"/api/energy?year=2026", 200, "\"months\":[[3,2.75],[4,10.00]]"},
+      {"/api/day?date=2026-02-30", 400, "YYYY-MM-DD"},
+      {"/api/day?date=../../etc/passwd", 400, "YYYY-MM-DD"},
+      {"/api/day", 400, "YYYY-MM-DD"},
+      {"/api/energy?month=2026-13", 400, "YYYY-MM"},
+      {"/api/energy?year=26", 400, "YYYY"},
+      {"/api/energy?year=2026&month=2026-03", 400, "either"},
+      {"/api/../Helvanta.ini", 404, ""},
+      {"/Helvanta.ini", 404, ""},
+      {"/dygraphs/../secret.txt", 404, ""},
+      {"/dygraphs/%2e%2e/secret.txt", 404, ""},
+      {"/api/nothing", 404, "no such API"},
+      {"/api/day?date=" + std::string(10'000, '1'), 414, ""},
+      {"POST /api/live" + close + "Content-Length: 3\r\n\r\nx=1", 405, ""},
+      {"PUT /index.html" + close + "Content-Length: 3\r\n\r\nabc", 405, ""},
+      {"DELETE /" + close + "\r\n", 405, ""},
+      {"GET /api/live" + close + "X-Big: " + std::string(100'000, 'a') + "\r\n\r\n", 431, ""},
+      {"GET /api/live HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 200, "connected"},
+  };
+  for (const Case& c : cases) {
+    const testing::THttpAnswer answer = c.request.starts_with("/") ? Get(port, c.request) : SendRaw(port, c.request);
+    EXPECT_EQ(answer.status, c.status) << c.request.substr(0, 80);
+    EXPECT_NE(answer.body.find(c.inBody), std::string::npos) << c.request.substr(0, 80) << " gave " << answer.body;
+    EXPECT_EQ(answer.body.find("secret"), std::string::npos) << c.request.substr(0, 80);
+  }
+  const testing::THttpAnswer head = SendRaw(port, "HEAD /api/live" + close + "\r\n");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.body, "");
+  EXPECT_NE(SendRaw(port, "POST /" + close + "\r\n").head.find("Allow: GET, HEAD"), std::string::npos);
+  EXPECT_NE(Get(port, "/").head.find("Content-Security-Policy: default-src 'self'"), std::string::npos);
+}
+
+TEST_F(WebServerTest, AsksForTheUserAndPasswordWhenTheyAreSet) {
+  StartServer("solar", "p4ss:word");
+  // "solar:p4ss:word" and variants, base64.
+  const std::vector<std::pair<std::string, int>> cases{
+      {"", 401},
+      {"Authorization: Basic c29sYXI6cDRzczp3b3Jk\r\n", 200},
+      {"Authorization: basic c29sYXI6cDRzczp3b3Jk\r\n", 200},
+      {"Authorization: Basic c29sYXI6cDRzczp3b3JL\r\n", 401},  // last letter K
+      {"Authorization: Basic c29sYXI6cDRzczp3b3Jk\r\nX: y\r\n", 200},
+      {"Authorization: Basic c29sYXI6cDRzczp3b3JkZA==\r\n", 401},  // a byte more
+      {"Authorization: Basic c29sYXI6\r\n", 401},                  // "solar:"
+      {"Authorization: Basic !!!!\r\n", 401},
+      {"Authorization: Bearer c29sYXI6cDRzczp3b3Jk\r\n", 401},
+  };
+  for (const auto& [header, status] : cases) {
+    const testing::THttpAnswer answer = Get(port, "/api/live", header);
+    EXPECT_EQ(answer.status, status) << header;
+    if (status == 401) {
+      EXPECT_NE(answer.head.find("WWW-Authenticate: Basic realm=\"Helvanta\""), std::string::npos);
+    }
+  }
+  EXPECT_EQ(Get(port, "/").status, 401);
+}
+
+TEST_F(WebServerTest, AFloodOfConnectionsAndSilentClientsDoNotStarveIt) {
+  StartServer("", "", {.connections = 64, .idleSeconds = 1});
+  // 200 requests at once: each gets its answer, though only 64 connections are served at a time.
+  std::vector<std::future<int>> answers;
+  for (int i = 0; i < 200; ++i) {
+    answers.push_back(std::async(std::launch::async, [this] { return Get(port, "/api/live").status; }));
+  }
+  for (auto& answer : answers) EXPECT_EQ(answer.get(), 200);
+  // One client that sends nothing holds up nobody.
+  const int first = testing::ConnectSilently(port);
+  auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(Get(port, "/api/live").status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500));
+  close(first);
+  // 200 clients that connect and send nothing are dropped after the idle time.
+  std::vector<int> silent;
+  for (int i = 0; i < 200; ++i) silent.push_back(testing::ConnectSilently(port));
+  begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendRaw(port, "GET /api/live HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 10'000).status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(8));
+  for (const int fd : silent) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+TEST_F(WebServerTest, SaysWhyItCannotListen) {
+  const TListenSocket taken = OpenListenSocket({"127.0.0.1", 0});
+  ASSERT_GE(taken.handle, 0);
+  routes = std::make_unique<TWebRoutes>(slot, "", "");
+  TWebServer second(*routes);
+  EXPECT_EQ(second.Start({"127.0.0.1", taken.port}), "Address already in use");
+  EXPECT_FALSE(second.Running());
+  EXPECT_NE(second.Start({"[::1", 1}), "");
+  CloseListenSocket(taken.handle);
+  EXPECT_EQ(second.Start({"127.0.0.1", taken.port}), "");
+  EXPECT_EQ(second.Port(), taken.port);
+}
+
+}  // namespace
+}  // namespace helvanta
